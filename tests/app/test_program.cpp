@@ -158,6 +158,9 @@ private Q_SLOTS:
         QVERIFY(commandLine.open(QIODevice::ReadOnly));
         QVERIFY(!commandLine.readAll().contains("secret"));
         QCOMPARE(Program().waitForEnd(), 0);
+        const auto refused =
+            u"ostrelle://config?gatewayBaseURL=http://me:hidden@box&token=hidden"_s;
+        QCOMPARE(Program({refused}).waitForEnd(), 0);
         const QString base = u"https://studio.quiet-otter.ts.net"_s;
         Program second({u"ostrelle://config?gatewayBaseURL=%1&token=s%2526t"_s.arg(base)});
         QCOMPARE(second.waitForEnd(), 0);
@@ -168,7 +171,8 @@ private Q_SLOTS:
         QTRY_COMPARE(home.storedToken(KeychainHelper::activeKey), u"s%26t"_s);
         QCOMPARE(home.storedToken(OstrelleConfig::defaults().gateway.url), std::nullopt);
         QCOMPARE(first.endWith(SIGTERM), 0);
-        QVERIFY(!first.output().contains("s%26t"));
+        QVERIFY(!first.output().contains("s%26t") && !first.output().contains("hidden"));
+        QVERIFY(first.output().contains("Link for \"box\" refused"));
         QVERIFY(!home.read(u".ostrelle/secrets.json"_s).contains("s%26t"));
     }
 
