@@ -3,6 +3,7 @@
 #include "settings/OstrelleConfig.h"
 #include "support/PrivateSession.h"
 #include "support/Processes.h"
+#include "support/Rows.h"
 #include "support/ScratchHome.h"
 #include "support/SimulatedGateway.h"
 #include "tracker/GatewayTool.h"
@@ -85,9 +86,9 @@ private Q_SLOTS:
 
     void endsWhatItStarted_data()
     {
-        QTest::addColumn<int>("signal");
-        QTest::newRow("TERM") << SIGTERM;
-        QTest::newRow("killed outright") << SIGKILL;
+        const Rows<int> row("signal");
+        row("TERM", SIGTERM);
+        row("killed outright", SIGKILL);
     }
 
     // A gateway tool that hangs and a voice agent, neither of which ends when asked to.
@@ -123,34 +124,13 @@ private Q_SLOTS:
         QVERIFY(Program().waitForPort() != 0);
     }
 
-    void asksTheGatewayOfALinkAtOnce()
-    {
-        const ProgramHome home;
-        const SimulatedGateway gateway(home);
-        playSimulator(home, {{u"record"_s, true}});
-        OstrelleConfig config = OstrelleConfig::load();
-        config.gateway.url = u"http://127.0.0.1:9"_s;
-        config.save();
-        Program program;
-        QVERIFY(program.waitForPort() != 0);
-        const QString link =
-            u"ostrelle://config?gatewayBaseURL=%1&token=%2"_s.arg(gateway.url(), u"s3cret"_s);
-        QCOMPARE(Program({link}).waitForEnd(), 0);
-        const auto asked = [&](const QString &target) {
-            return std::ranges::any_of(gateway.recorded(), [&](const QJsonObject &request) {
-                return request.value(u"target"_s) == target;
-            });
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(asked(u"/health"_s), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(asked(u"/v1/models"_s), 20000);
-        QCOMPARE(program.endWith(SIGTERM), 0);
-    }
-
     void handsASecondStartToTheFirst()
     {
         const ProgramHome home;
         PrivateSession session;
         session.startKeyring();
+        const SimulatedGateway gateway(home);
+        playSimulator(home, {{u"record"_s, true}});
         // Whose token the link of this start brings it does not say: it is not kept.
         Program first({u"ostrelle://config?token=secret"_s});
         QVERIFY(first.waitForPort() != 0);
@@ -161,12 +141,19 @@ private Q_SLOTS:
         const auto refused =
             u"ostrelle://config?gatewayBaseURL=http://me:hidden@box&token=hidden"_s;
         QCOMPARE(Program({refused}).waitForEnd(), 0);
-        const QString base = u"https://studio.quiet-otter.ts.net"_s;
+        const QString base = gateway.url();
         Program second({u"ostrelle://config?gatewayBaseURL=%1&token=s%2526t"_s.arg(base)});
         QCOMPARE(second.waitForEnd(), 0);
 
         QTRY_COMPARE_WITH_TIMEOUT(OstrelleConfig::load().gateway.url, base, 20000);
         QCOMPARE(OstrelleConfig::load().gateway.saved->size(), 2);
+        const auto asked = [&](const QString &target) {
+            return std::ranges::any_of(gateway.recorded(), [&](const QJsonObject &request) {
+                return request.value(u"target"_s) == target;
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(asked(u"/health"_s), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(asked(u"/v1/models"_s), 20000);
         QCOMPARE(home.storedToken(base), u"s%26t"_s);
         QTRY_COMPARE(home.storedToken(KeychainHelper::activeKey), u"s%26t"_s);
         QCOMPARE(home.storedToken(OstrelleConfig::defaults().gateway.url), std::nullopt);
@@ -263,14 +250,12 @@ private Q_SLOTS:
 
     void startsInABrokenHome_data()
     {
-        QTest::addColumn<QString>("file");
-        QTest::addColumn<QByteArray>("content");
-        QTest::newRow("the directory is a file") << u".ostrelle"_s << QByteArray("in the way");
-        QTest::newRow("preferences are noise")
-            << u".config/ai.duskrell.ostrelle.conf"_s << QByteArray("\0\xff[noise\n", 9);
-        QTest::newRow("configuration directory is a file") << u".config"_s << QByteArray("x");
-        QTest::newRow("configuration is noise")
-            << u".ostrelle/config.json"_s << QByteArray("\xff\xff{");
+        const Rows<QString, QByteArray> row("file", "content");
+        row("the directory is a file", u".ostrelle"_s, "in the way");
+        row("preferences are noise", u".config/ai.duskrell.ostrelle.conf"_s,
+            QByteArray("\0\xff[noise\n", 9));
+        row("configuration directory is a file", u".config"_s, "x");
+        row("configuration is noise", u".ostrelle/config.json"_s, "\xff\xff{");
     }
 
     void startsInABrokenHome()
