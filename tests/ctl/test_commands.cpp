@@ -147,8 +147,10 @@ private Q_SLOTS:
         QTRY_COMPARE(desk.agent.commands, (QStringList{u"/mute"_s, u"/unmute"_s}));
         desk.agent.close();
         QTRY_COMPARE_WITH_TIMEOUT(ctl({u"mute"_s}).status, 1, 20000);
-        const Run start = ctl({u"voice"_s, u"start"_s});
+        QVERIFY(ctl({u"status"_s}).out.contains("switched off"));
+        const Run start = ctl({u"voice"_s, u"restart"_s});
         QVERIFY2(start.status == 1 && start.err.contains("Python venv not found"), start.err);
+        QVERIFY(!ctl({u"status"_s}).out.contains("switched off"));
         QCOMPARE(ctl({u"panel"_s}).err, "ostrellectl: this Ostrelle runs without a display\n");
     }
 
@@ -186,7 +188,8 @@ private Q_SLOTS:
         QCOMPARE(ctl({u"token"_s, u"set"_s}, token).status, 0);
         QTRY_COMPARE(ctl({u"chat"_s, u"canary in the chat"_s}).status, 0);
         OstrelleConfig config = OstrelleConfig::load();
-        config.gateway.saved->append({.name = u"Old"_s, .url = u"http://me:canary@old"_s});
+        config.gateway.saved->append(
+            {.name = u"Old"_s, .url = u"http://me:canary@old"_s});
         config.save();
         QCOMPARE(ctl({u"gateways"_s, u"add"_s, u"box"_s}).status, 0); // reads it again
         const QString file = desk.home.path(u"report"_s);
