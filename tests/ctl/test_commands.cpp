@@ -189,7 +189,7 @@ private Q_SLOTS:
         QTRY_COMPARE(ctl({u"chat"_s, u"canary in the chat"_s}).status, 0);
         OstrelleConfig config = OstrelleConfig::load();
         config.gateway.saved->append(
-            {.name = u"Old"_s, .url = u"http://me:canary@old"_s});
+            {.name = u"Old"_s, .url = u"http://me:canary@old/?t=canary#canary"_s});
         config.save();
         QCOMPARE(ctl({u"gateways"_s, u"add"_s, u"box"_s}).status, 0); // reads it again
         const QString file = desk.home.path(u"report"_s);
@@ -203,7 +203,7 @@ private Q_SLOTS:
             QVERIFY2(!desk.program->output().contains(secret) || secret.startsWith('/'), secret);
         }
         for (const char *part : {"Ostrelle 0", "Listening on port", "\"statusFile\"",
-                                 "missing  Agent configured", "ageSeconds", "@old"}) {
+                                 "missing  Agent configured", "ageSeconds", "@old/?"}) {
             QVERIFY2(report.contains(part), part);
         }
         QCOMPARE(ctl({u"diagnose"_s, file}).status, 1); // it is there already
