@@ -153,8 +153,10 @@ private Q_SLOTS:
         QCOMPARE(desk.agent.requests("/unmute").size(), 1);
         desk.agent.close();
         QTRY_COMPARE_WITH_TIMEOUT(ctl({u"mute"_s}).status, 1, 20000);
-        const Run start = ctl({u"voice"_s, u"start"_s});
+        QVERIFY(ctl({u"status"_s}).out.contains("switched off"));
+        const Run start = ctl({u"voice"_s, u"restart"_s});
         QVERIFY2(start.status == 1 && start.err.contains("Python venv not found"), start.err);
+        QVERIFY(!ctl({u"status"_s}).out.contains("switched off"));
         QCOMPARE(ctl({u"panel"_s}).err, "ostrellectl: this Ostrelle runs without a display\n");
     }
 
@@ -192,7 +194,8 @@ private Q_SLOTS:
         QCOMPARE(ctl({u"token"_s, u"set"_s}, token).status, 0);
         QTRY_COMPARE(ctl({u"chat"_s, u"canary in the chat"_s}).status, 0);
         OstrelleConfig config = OstrelleConfig::load();
-        config.gateway.saved->append({.name = u"Old"_s, .url = u"http://me:canary@old"_s});
+        config.gateway.saved->append(
+            {.name = u"Old"_s, .url = u"http://me:canary@old/?t=canary#canary"_s});
         config.save();
         QCOMPARE(ctl({u"gateways"_s, u"add"_s, u"box"_s}).status, 0); // reads it again
         const QString file = desk.home.path(u"report"_s);
@@ -206,7 +209,7 @@ private Q_SLOTS:
             QVERIFY2(!desk.program->output().contains(secret) || secret.startsWith('/'), secret);
         }
         for (const char *part : {"Ostrelle 0", "Listening on port", "\"statusFile\"",
-                                 "missing  Agent configured", "ageSeconds", "@old"}) {
+                                 "missing  Agent configured", "ageSeconds", "@old/?"}) {
             QVERIFY2(report.contains(part), part);
         }
         QCOMPARE(ctl({u"diagnose"_s, file}).status, 1); // it is there already
