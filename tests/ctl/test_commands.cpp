@@ -1,5 +1,6 @@
 #include "app/Program.h"
 #include "ctl/Ctl.h"
+#include "gateway/NetworkHelpers.h"
 #include "gateway/StandInGateway.h"
 #include "support/Rows.h"
 #include "support/SimulatedGateway.h"
@@ -40,6 +41,13 @@ public:
     std::optional<Program> program;
 };
 
+struct Step {
+    QString line;
+    int status;
+    QString told; // a pattern
+    QByteArray input = {};
+};
+
 QJsonObject object(const QByteArray &line)
 {
     return QJsonDocument::fromJson(line).object();
@@ -65,9 +73,9 @@ class TestCommands : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        for (const QString &tool : GatewayTool::defaultCandidates()) {
+        for (const QString &tool : GatewayTool::defaultCandidates() + TailscalePlaces().tools) {
             if (QFileInfo::exists(tool)) {
-                QSKIP("a real gateway tool is installed, which the program would ask");
+                QSKIP("a real tool is installed, which the program would ask");
             }
         }
     }
@@ -120,21 +128,63 @@ private Q_SLOTS:
         QVERIFY(ctl({u"pair"_s, u"--text"_s}).out.contains("&token=" + desk.gateway.token()));
     }
 
-    void keepsGateways()
+    // Each on what the one before has left.
+    void does()
     {
         const Desk desk;
-        QCOMPARE(ctl({u"gateways"_s, u"add"_s, u"box"_s, u"--name"_s, u"Attic"_s}).out,
-                 "Saved: http://box:18789\n");
-        QCOMPARE(ctl({u"gateways"_s, u"use"_s, u"attic"_s}).out, "In use: http://box:18789\n");
-        QCOMPARE(OstrelleConfig::load().gateway.url, u"http://box:18789"_s);
-        QCOMPARE(ctl({u"gateways"_s, u"remove"_s, u"http://box:18789"_s}).status, 0);
-        QCOMPARE(OstrelleConfig::load().gateway.saved->size(), 1);
-        for (const QStringList &wrong : {QStringList{u"use"_s, u"nowhere"_s},
-                                         {u"add"_s, u"http://u:p@box"_s},
-                                         {u"add"_s, desk.gateway.url(), u"--name"_s, u"Other"_s}}) {
-            const Run refused = ctl(QStringList(u"gateways"_s) + wrong);
-            QVERIFY(refused.status == 1 && refused.err.count('\n') == 1);
+        const QList<Step> steps{
+            {u"gateways add box --name Attic"_s, 0, u"^Saved: http://box:18789\n$"_s},
+            {u"gateways use attic"_s, 0, u"^In use: http://box:18789\n$"_s},
+            {u"gateways --names"_s, 0, u"^Home\nAttic\n$"_s},
+            {u"token reset"_s, 1, u"not this machine's"_s},
+            {u"gateways use home"_s, 0, u"^In use: http:"_s},
+            {u"token set attic"_s, 0, u"^$"_s, "t\n"},
+            {u"gateways"_s, 0, u"  Attic +http://box:18789 +stored\n$"_s},
+            {u"token remove ATTIC"_s, 0, u"^$"_s},
+            {u"gateways"_s, 0, u" none\n$"_s},
+            {u"gateways remove http://box:18789"_s, 0, u"^Removed: "_s},
+            {u"gateways use nowhere"_s, 1, u"no gateway with that name"_s},
+            {u"gateways add http://u:p@box"_s, 1, u"user name or password"_s},
+            {u"gateways add "_s + desk.gateway.url() + u" --name Other"_s, 1, u"saved already"_s},
+            {u"gateways find"_s, 0, u"^DEVICE +URL +IP +GATEWAY\n$"_s},
+            {u"gateways find --json"_s, 0, u"\"devices\": \\["_s},
+            {u"gateways add nobody --device"_s, 1, u"no device of that name"_s},
+            {u"gateways encrypt"_s, 1, u"Failed to set gateway.bind"_s},
+            {u"token reset"_s, 1, u"makes no new token"_s},
+            {u"agents set SCOUT --name Fox --emoji 🦊"_s, 0, u"^Shown as: Fox\n$"_s},
+            {u"agents"_s, 0, u"\n🦊 Fox +busy"_s},
+            {u"agents set scout"_s, 1, u"neither a name nor"_s},
+            {u"agents reset fox"_s, 0, u"^Shown as: Scout\n$"_s},
+            {u"agents reset fox"_s, 1, u"no agent with that name"_s},
+            {u"projects sync"_s, 1, u"the gateway's tool was not found"_s},
+            {u"settings on voice-autostart"_s, 1, u"is switched off"_s},
+            {u"settings on voice-agent"_s, 0, u"^$"_s},
+            {u"settings on voice-autostart"_s, 0, u"^$"_s},
+            {u"settings on launch-at-login"_s, 0, u"^$"_s},
+            {u"settings off project-tracking"_s, 0, u"^$"_s},
+            {u"settings off wings"_s, 1, u"no setting of that name"_s},
+            {u"gemini-key set"_s, 0, u"^$"_s, "key\n"},
+            {u"settings"_s, 0,
+             u"login +on\nmagic-dns +on\nproject-tracking +off\nvoice-agent +on\n"
+             "voice-autostart +on\ngemini-key +stored\n"_s},
+            {u"settings off voice-agent"_s, 0, u"^$"_s},
+            {u"gemini-key remove"_s, 0, u"^$"_s},
+            {u"settings --json"_s, 0,
+             u"Key\": false.*agent\",\n *\"on\": false.*autostart\",\n *\"on\": false"_s},
+            {u"setup install"_s, 2, u"there is no password"_s},
+            {u"setup install"_s, 1, u"^Installing.*Mac.\nmissing .*Agent configured\n"_s, "pw\n"},
+            {u"setup voice"_s, 1, u"^Creating config…\n.*Setup complete!\nmissing "_s},
+            {u"setup serve"_s, 1, u"^Configuring Tailscale.*\nTry manually.*active\n +sudo"_s},
+            {u"setup progress --json"_s, 1, u"^{.*\"messages\":\\[\"Creating.*:false}\n$"_s},
+        };
+        for (const auto &[line, status, told, input] : steps) {
+            const Run run = ctl(line.split(u' '), input);
+            const QString text = QString::fromUtf8(run.out + run.err);
+            const QRegularExpression expected(told, QRegularExpression::DotMatchesEverythingOption);
+            QVERIFY2(expected.match(text).hasMatch(), qPrintable(line + u": "_s + text));
+            QCOMPARE(run.status, status);
         }
+        QVERIFY(!desk.program->output().contains("pw"));
     }
 
     void mutesAndStarts()
@@ -156,7 +206,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(ctl({u"mute"_s}).status, 1, 20000);
         QVERIFY(ctl({u"status"_s}).out.contains("switched off"));
         const Run start = ctl({u"voice"_s, u"restart"_s});
-        QVERIFY2(start.status == 1 && start.err.contains("Python venv not found"), start.err);
+        QVERIFY2(start.status == 1 && start.err.contains("Voice script not found"), start.err);
         QVERIFY(!ctl({u"status"_s}).out.contains("switched off"));
         QCOMPARE(ctl({u"panel"_s}).err, "ostrellectl: this Ostrelle runs without a display\n");
     }
@@ -165,17 +215,52 @@ private Q_SLOTS:
     void speaksAsDescribed()
     {
         const Desk desk;
+        QTRY_VERIFY(ctl({u"status"_s}).out.contains("Listening"));
+        // What is asked, and what its answer must have; "problem" of one that cannot be done here.
+        const QList<std::pair<QByteArray, QString>> questions{
+            {R"("hello")", u"data"_s},
+            {R"("status")", u"documents"_s},
+            {R"("agents")", u"agents"_s},
+            {R"("projects")", u"projects"_s},
+            {R"("cron")", u"jobs"_s},
+            {R"("setup")", u"checks"_s},
+            {R"("setup-voice")", u"next"_s},
+            {R"("setup-serve")", u"next"_s},
+            {R"("setup-install","password":"pw")", u"next"_s},
+            {R"("setup-progress","from":0)", u"messages"_s},
+            {R"("settings")", u"settings"_s},
+            {R"("setting-on","name":"magic-dns")", u"settings"_s},
+            {R"("setting-off","name":"magic-dns")", u"settings"_s},
+            {R"("gemini-key-set","key":"k")", u"data"_s},
+            {R"("gemini-key-remove")", u"data"_s},
+            {R"("agent-set","agent":"scout","name":"Fox")", u"emoji"_s},
+            {R"("agent-reset","agent":"scout")", u"emoji"_s},
+            {R"("projects-sync")", u"problem"_s},
+            {R"("diagnose")", u"text"_s},
+            {R"("panel")", u"problem"_s},
+            {R"("unmute")", u"label"_s},
+            {R"("voice-stop")", u"label"_s},
+            {R"("token-set","token":"t0ken","gateway":"Home")", u"url"_s},
+            {R"("gateways")", u"gateways"_s},
+            {R"("gateway-find")", u"devices"_s},
+            {R"("gateway-add-device","device":"x")", u"problem"_s},
+            {R"("gateway-add","url":"box")", u"url"_s},
+            {R"("gateway-use","gateway":"box")", u"url"_s},
+            {R"("gateway-remove","gateway":"box")", u"url"_s},
+            {R"("gateway-encrypt")", u"problem"_s},
+            {R"("pair","form":"code")", u"rows"_s},
+            {R"("pair","form":"link")", u"link"_s},
+            {R"("token-remove")", u"url"_s},
+            {R"("token-reset")", u"problem"_s},
+            {R"("chat","text":"x")", u"problem"_s},
+        };
         QList<QByteArray> lines;
-        for (const char *command :
-             {R"("hello")", R"("status")", R"("agents")", R"("projects")", R"("cron")",
-              R"("setup")", R"("diagnose")", R"("panel")", R"("unmute")", R"("voice-stop")",
-              R"("token-set","token":"t0ken","gateway":"Home")", R"("gateways")",
-              R"("gateway-add","url":"box")", R"("gateway-use","gateway":"box")",
-              R"("gateway-remove","gateway":"box")", R"("pair","form":"code")",
-              R"("pair","form":"link")", R"("chat","text":"x")"}) {
-            lines.append(QByteArray(R"({"protocol":1,"command":)") + command + '}');
+        for (const auto &[question, wanted] : questions) {
+            lines.append(R"({"protocol":1,"command":)" + question + '}');
             lines.append(say(desk.home.socket(), lines.last()));
-            QVERIFY2(!lines.last().contains("does not know"), command);
+            const QJsonObject told = object(lines.last());
+            QVERIFY2(told.contains(wanted) || told["data"_L1].toObject().contains(wanted),
+                     question + ": " + lines.last());
         }
         const QByteArray unknown = say(desk.home.socket(), R"({"protocol":1,"command":"fly"})");
         QCOMPARE(object(unknown)["problem"_L1]["kind"_L1].toString(), u"command"_s);
@@ -196,16 +281,22 @@ private Q_SLOTS:
         QTRY_COMPARE(ctl({u"chat"_s, u"canary in the chat"_s}).status, 0);
         OstrelleConfig config = OstrelleConfig::load();
         config.gateway.saved->append(
-            {.name = u"Old"_s, .url = u"http://me:canary@old/?t=canary#canary"_s});
+            {.name = u"Old"_s, .url = u"http://me:pa55@old/?t=canary#canary"_s});
         config.save();
         QCOMPARE(ctl({u"gateways"_s, u"add"_s, u"box"_s}).status, 0); // reads it again
+        for (const QString &shows : {u"gateways use old"_s, u"gateways --json"_s, u"status"_s}) {
+            const Run shown = ctl(shows.split(u' '));
+            QVERIFY2(shown.out.contains("http://me@old/") && !shown.out.contains("pa55"),
+                     shown.out);
+        }
         const QString file = desk.home.path(u"report"_s);
         const Run run = ctl({u"diagnose"_s, file});
         QCOMPARE(run.status, 0);
         const QByteArray report = desk.home.read(u"report"_s);
         QCOMPARE(report, run.out);
         QVERIFY(!(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther)));
-        for (const QByteArray &secret : {token, QByteArray("canary"), desk.home.path().toUtf8()}) {
+        for (const QByteArray &secret :
+             {token, QByteArray("canary"), QByteArray("pa55"), desk.home.path().toUtf8()}) {
             QVERIFY2(!report.contains(secret), secret);
             QVERIFY2(!desk.program->output().contains(secret) || secret.startsWith('/'), secret);
         }
