@@ -281,14 +281,16 @@ private Q_SLOTS:
         QTRY_COMPARE(ctl({u"chat"_s, u"canary in the chat"_s}).status, 0);
         OstrelleConfig config = OstrelleConfig::load();
         config.gateway.saved->append(
-            {.name = u"Old"_s, .url = u"http://me:pa55@old/?t=canary#canary"_s});
+            {.name = u"Gran"_s, .url = u"http://me:pa55@old.example/?t=canary#canary"_s});
         config.save();
         QCOMPARE(ctl({u"gateways"_s, u"add"_s, u"box"_s}).status, 0); // reads it again
-        for (const QString &shows : {u"gateways use old"_s, u"gateways --json"_s, u"status"_s}) {
+        for (const QString &shows : {u"gateways use gran"_s, u"gateways --json"_s, u"status"_s}) {
             const Run shown = ctl(shows.split(u' '));
-            QVERIFY2(shown.out.contains("http://me@old/") && !shown.out.contains("pa55"),
+            QVERIFY2(shown.out.contains("http://me@old.example/") && !shown.out.contains("pa55"),
                      shown.out);
         }
+        QCOMPARE(Program({u"ostrelle://config?gatewayBaseURL=ftp://evil.example"_s}).waitForEnd(),
+                 0);
         const QString file = desk.home.path(u"report"_s);
         const Run run = ctl({u"diagnose"_s, file});
         QCOMPARE(run.status, 0);
@@ -296,12 +298,14 @@ private Q_SLOTS:
         QCOMPARE(report, run.out);
         QVERIFY(!(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther)));
         for (const QByteArray &secret :
-             {token, QByteArray("canary"), QByteArray("pa55"), desk.home.path().toUtf8()}) {
+             {token, QByteArray("canary"), QByteArray("pa55"), QByteArray("old.example"),
+              QByteArray("Gran"), desk.home.path().toUtf8()}) {
             QVERIFY2(!report.contains(secret), secret);
             QVERIFY2(!desk.program->output().contains(secret) || secret.startsWith('/'), secret);
         }
-        for (const char *part : {"Ostrelle 0", "Listening on port", "\"statusFile\"",
-                                 "missing  Agent configured", "ageSeconds", "@old/?"}) {
+        for (const char *part :
+             {"Ostrelle 0", "Listening on port", "\"statusFile\"", "missing  Agent configured",
+              "ageSeconds", "\"http://[host 1]/\"", "Link for \"[host]\" refused"}) {
             QVERIFY2(report.contains(part), part);
         }
         QCOMPARE(ctl({u"diagnose"_s, file}).status, 1); // it is there already
