@@ -1,5 +1,6 @@
 #include "app/Program.h"
 #include "ctl/Ctl.h"
+#include "gateway/NetworkHelpers.h"
 #include "gateway/StandInGateway.h"
 #include "support/Rows.h"
 #include "support/SimulatedGateway.h"
@@ -40,6 +41,13 @@ public:
     std::optional<Program> program;
 };
 
+struct Step {
+    QString line;
+    int status;
+    QString told; // a pattern
+    QByteArray input = {};
+};
+
 QJsonObject object(const QByteArray &line)
 {
     return QJsonDocument::fromJson(line).object();
@@ -65,9 +73,9 @@ class TestCommands : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        for (const QString &tool : GatewayTool::defaultCandidates()) {
+        for (const QString &tool : GatewayTool::defaultCandidates() + TailscalePlaces().tools) {
             if (QFileInfo::exists(tool)) {
-                QSKIP("a real gateway tool is installed, which the program would ask");
+                QSKIP("a real tool is installed, which the program would ask");
             }
         }
     }
@@ -120,21 +128,56 @@ private Q_SLOTS:
         QVERIFY(ctl({u"pair"_s, u"--text"_s}).out.contains("&token=" + desk.gateway.token()));
     }
 
-    void keepsGateways()
+    // Each on what the one before has left.
+    void does()
     {
-        const Desk desk;
-        QCOMPARE(ctl({u"gateways"_s, u"add"_s, u"box"_s, u"--name"_s, u"Attic"_s}).out,
-                 "Saved: http://box:18789\n");
-        QCOMPARE(ctl({u"gateways"_s, u"use"_s, u"attic"_s}).out, "In use: http://box:18789\n");
-        QCOMPARE(OstrelleConfig::load().gateway.url, u"http://box:18789"_s);
-        QCOMPARE(ctl({u"gateways"_s, u"remove"_s, u"http://box:18789"_s}).status, 0);
-        QCOMPARE(OstrelleConfig::load().gateway.saved->size(), 1);
-        for (const QStringList &wrong : {QStringList{u"use"_s, u"nowhere"_s},
-                                         {u"add"_s, u"http://u:p@box"_s},
-                                         {u"add"_s, desk.gateway.url(), u"--name"_s, u"Other"_s}}) {
-            const Run refused = ctl(QStringList(u"gateways"_s) + wrong);
-            QVERIFY(refused.status == 1 && refused.err.count('\n') == 1);
+        Desk desk;
+        const QList<Step> steps{
+            {u"gateways add box --name Attic; gateways use attic; gateways --names"_s, 0,
+             u"^Saved: http://box:18789\nIn use: http://box:18789\nHome\nAttic\n$"_s},
+            {u"token reset"_s, 1, u"not this machine's"_s},
+            {u"gateways use home; token set attic; gateways"_s, 0,
+             u"^In use: http:.*  Attic +http://box:18789 +stored\n$"_s, "t\n"},
+            {u"token remove ATTIC; gateways"_s, 0, u"^ .* none\n$"_s},
+            {u"gateways remove attic"_s, 0, u"^Removed: http://box:18789\n$"_s},
+            {u"gateways add "_s + desk.gateway.url() + u" --name Other"_s, 1, u"saved already"_s},
+            {u"gateways find; gateways find --json"_s, 0,
+             u"^DEVICE +URL +IP +GATEWAY\n{.*\"devices\": \\["_s},
+            {u"gateways encrypt"_s, 1, u"Failed to set gateway.bind"_s},
+            {u"token reset"_s, 1, u"makes no new token"_s},
+            {u"agents set SCOUT --name Fox --emoji 🦊; agents"_s, 0, u"^Shown.*\n🦊 Fox +busy"_s},
+            {u"agents reset fox; agents reset fox"_s, 1, u"^Shown as: Scout\n.*no agent"_s},
+            {u"projects sync"_s, 1, u"the gateway's tool was not found"_s},
+            {u"settings on voice-autostart"_s, 1, u"is switched off"_s},
+            {u"settings on voice-agent; settings on voice-autostart; settings on launch-at-login; "
+             "settings off project-tracking; gemini-key set; settings"_s,
+             0,
+             u"login +on\nmagic-dns +on\nproject-tracking +off\nvoice-agent +on\n"
+             "voice-autostart +on\ngemini-key +stored\n"_s,
+             "key\n"},
+            {u"settings off voice-agent; gemini-key remove; settings --json"_s, 0,
+             u"Key\": false.*agent\",\n *\"on\": false.*autostart\",\n *\"on\": false"_s},
+            {u"setup install"_s, 2, u"there is no password"_s},
+            {u"setup install"_s, 1, u"^Installing.*Mac.\nmissing .*Agent configured\n"_s, "pw\n"},
+            {u"setup voice"_s, 1, u"^Creating config…\n.*Setup complete!\nmissing "_s},
+            {u"setup serve"_s, 1, u"^Configuring Tailscale.*\nTry manually.*active\n +here: ost"_s},
+            {u"setup progress --json"_s, 1, u"^{.*\"messages\":\\[\"Creating.*:false}\n$"_s},
+        };
+        for (const auto &[line, status, told, input] : steps) {
+            Run last{.status = 0};
+            QString text;
+            for (const QString &command : line.split(u"; "_s)) {
+                QCOMPARE(last.status, 0);
+                last = ctl(command.split(u' '), input);
+                text += QString::fromUtf8(last.out + last.err);
+            }
+            const QRegularExpression expected(told, QRegularExpression::DotMatchesEverythingOption);
+            QVERIFY2(expected.match(text).hasMatch(), qPrintable(line + u": "_s + text));
+            QCOMPARE(last.status, status);
         }
+        QCOMPARE(ctl({u"quit"_s}).status, 0);
+        QCOMPARE(desk.program->waitForEnd(), 0);
+        QVERIFY(!desk.program->output().contains("pw"));
     }
 
     void mutesAndStarts()
@@ -156,26 +199,41 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(ctl({u"mute"_s}).status, 1, 20000);
         QVERIFY(ctl({u"status"_s}).out.contains("switched off"));
         const Run start = ctl({u"voice"_s, u"restart"_s});
-        QVERIFY2(start.status == 1 && start.err.contains("Python venv not found"), start.err);
+        QVERIFY2(start.status == 1 && start.err.contains("Voice script not found"), start.err);
         QVERIFY(!ctl({u"status"_s}).out.contains("switched off"));
-        QCOMPARE(ctl({u"panel"_s}).err, "ostrellectl: this Ostrelle runs without a display\n");
     }
 
     // Both sides of each command, as the schema for other clients has them.
     void speaksAsDescribed()
     {
         const Desk desk;
+        QTRY_VERIFY(ctl({u"status"_s}).out.contains("Listening"));
+        // What is asked, and what its answer must have; "problem" of one that cannot be done here.
+        const QByteArrayList questions =
+            QByteArray(R"("hello" data "status" documents "agents" agents "projects" projects
+                "cron" jobs "setup" checks "setup-voice" next "setup-serve" next
+                "setup-install","password":"pw" next "setup-progress","from":0 messages
+                "settings" settings "setting-on","name":"magic-dns" settings
+                "setting-off","name":"magic-dns" settings "gemini-key-set","key":"k" data
+                "gemini-key-remove" data "agent-set","agent":"scout","name":"Fox" emoji
+                "agent-reset","agent":"scout" emoji "projects-sync" problem "diagnose" text
+                "panel" problem "unmute" label "voice-stop" label
+                "token-set","token":"t0ken","gateway":"Home" url "gateways" gateways
+                "gateway-find" devices "gateway-add-device","device":"x" problem
+                "gateway-add","url":"box" url "gateway-use","gateway":"box" url
+                "gateway-remove","gateway":"box" url "gateway-encrypt" problem
+                "pair","form":"code" rows "pair","form":"link" link "token-remove" url
+                "token-reset" problem "chat","text":"x" problem)")
+                .simplified()
+                .split(' ');
         QList<QByteArray> lines;
-        for (const char *command :
-             {R"("hello")", R"("status")", R"("agents")", R"("projects")", R"("cron")",
-              R"("setup")", R"("diagnose")", R"("panel")", R"("unmute")", R"("voice-stop")",
-              R"("token-set","token":"t0ken","gateway":"Home")", R"("gateways")",
-              R"("gateway-add","url":"box")", R"("gateway-use","gateway":"box")",
-              R"("gateway-remove","gateway":"box")", R"("pair","form":"code")",
-              R"("pair","form":"link")", R"("chat","text":"x")"}) {
-            lines.append(QByteArray(R"({"protocol":1,"command":)") + command + '}');
+        for (qsizetype i = 0; i < questions.size(); i += 2) {
+            lines.append(R"({"protocol":1,"command":)" + questions.at(i) + '}');
             lines.append(say(desk.home.socket(), lines.last()));
-            QVERIFY2(!lines.last().contains("does not know"), command);
+            const QJsonObject told = object(lines.last());
+            const QString wanted = QString::fromLatin1(questions.at(i + 1));
+            QVERIFY2(told.contains(wanted) || told["data"_L1].toObject().contains(wanted),
+                     questions.at(i) + ": " + lines.last());
         }
         const QByteArray unknown = say(desk.home.socket(), R"({"protocol":1,"command":"fly"})");
         QCOMPARE(object(unknown)["problem"_L1]["kind"_L1].toString(), u"command"_s);
@@ -196,21 +254,31 @@ private Q_SLOTS:
         QTRY_COMPARE(ctl({u"chat"_s, u"canary in the chat"_s}).status, 0);
         OstrelleConfig config = OstrelleConfig::load();
         config.gateway.saved->append(
-            {.name = u"Old"_s, .url = u"http://me:canary@old/?t=canary#canary"_s});
+            {.name = u"Gran"_s, .url = u"http://me:pa55@old.example/?t=canary#canary"_s});
         config.save();
         QCOMPARE(ctl({u"gateways"_s, u"add"_s, u"box"_s}).status, 0); // reads it again
+        for (const QString &shows : {u"gateways use gran"_s, u"gateways --json"_s, u"status"_s}) {
+            const Run shown = ctl(shows.split(u' '));
+            QVERIFY2(shown.out.contains("http://me@old.example/") && !shown.out.contains("pa55"),
+                     shown.out);
+        }
+        QCOMPARE(Program({u"ostrelle://config?gatewayBaseURL=ftp://evil.example"_s}).waitForEnd(),
+                 0);
         const QString file = desk.home.path(u"report"_s);
         const Run run = ctl({u"diagnose"_s, file});
         QCOMPARE(run.status, 0);
         const QByteArray report = desk.home.read(u"report"_s);
         QCOMPARE(report, run.out);
         QVERIFY(!(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther)));
-        for (const QByteArray &secret : {token, QByteArray("canary"), desk.home.path().toUtf8()}) {
+        for (const QByteArray &secret :
+             {token, QByteArray("canary"), QByteArray("pa55"), QByteArray("old.example"),
+              QByteArray("Gran"), desk.home.path().toUtf8()}) {
             QVERIFY2(!report.contains(secret), secret);
             QVERIFY2(!desk.program->output().contains(secret) || secret.startsWith('/'), secret);
         }
-        for (const char *part : {"Ostrelle 0", "Listening on port", "\"statusFile\"",
-                                 "missing  Agent configured", "ageSeconds", "@old/?"}) {
+        for (const char *part :
+             {"Ostrelle 0", "Listening on port", "\"statusFile\"", "missing  Agent configured",
+              "ageSeconds", "\"http://[host 1]/\"", "Link for \"[host]\" refused"}) {
             QVERIFY2(report.contains(part), part);
         }
         QCOMPARE(ctl({u"diagnose"_s, file}).status, 1); // it is there already
