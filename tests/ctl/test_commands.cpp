@@ -144,16 +144,16 @@ private Q_SLOTS:
             {u"gateways remove attic; gateways remove "_s, 1,
              u"^Removed: http://box:18789\n.*no gateway is named"_s},
             {u"gateways add "_s + desk.gateway.url() + u" --name Other"_s, 1, u"saved already"_s},
-            {u"gateways find; gateways find --json"_s, 0,
-             u"^DEVICE +URL +IP +GATEWAY\n{.*\"devices\": \\["_s},
+            {u"gateways find"_s, 1, u"^DEVICE +URL +IP +GATEWAY\nTailscale [^\n]+\n$"_s},
             {u"gateways encrypt"_s, 1, u"Failed to set gateway.bind"_s},
             {u"token reset"_s, 1, u"makes no new token"_s},
             {u"agents set SCOUT --name Fox --emoji 🦊; agents"_s, 0, u"^Shown.*\n🦊 Fox +busy"_s},
             {u"agents reset fox; agents reset fox"_s, 1, u"^Shown as: Scout\n.*no agent"_s},
             {u"projects sync"_s, 1, u"the gateway's tool was not found"_s},
             {u"settings on voice-autostart"_s, 1, u"is switched off"_s},
+            {u"settings off project-tracking"_s, 1, u"goes on tracking projects: its tool"_s},
             {u"settings on voice-agent; settings on voice-autostart; settings on launch-at-login; "
-             "settings off project-tracking; gemini-key set; settings"_s,
+             "gemini-key set; settings"_s,
              0,
              u"login +on\nmagic-dns +on\nproject-tracking +off\nvoice-agent +on\n"
              "voice-autostart +on\ngemini-key +stored\n"_s,
@@ -177,6 +177,11 @@ private Q_SLOTS:
             const QRegularExpression expected(told, QRegularExpression::DotMatchesEverythingOption);
             QVERIFY2(expected.match(text).hasMatch(), qPrintable(line + u": "_s + text));
             QCOMPARE(last.status, status);
+        }
+        desk.home.write(u".config/ai.duskrell.ostrelle.conf"_s, "no preferences\n");
+        for (const QString &set :
+             {u"gemini-key set"_s, u"settings off magic-dns"_s, u"agents set scout --name X"_s}) {
+            QVERIFY(ctl(set.split(u' '), "key\n").err.contains("it holds until"));
         }
         QCOMPARE(ctl({u"quit"_s}).status, 0);
         QCOMPARE(desk.program->waitForEnd(), 0);
@@ -273,11 +278,14 @@ private Q_SLOTS:
         OstrelleConfig config = OstrelleConfig::load();
         config.gateway.saved->append(
             {.name = u"Gran"_s, .url = u"http://me:pa55@old.example/?t=canary#canary"_s});
+        const QString odd = u"http://me:pa55/@#pa55@old.example/?t=canary"_s;
+        config.gateway.saved->append({.name = odd, .url = odd});
         config.save();
         QCOMPARE(ctl({u"gateways"_s, u"add"_s, u"box"_s}).status, 0); // reads it again
         for (const QString &shows : {u"gateways use gran"_s, u"gateways --json"_s, u"status"_s}) {
             const Run shown = ctl(shows.split(u' '));
-            QVERIFY2(shown.out.contains("http://me@old.example/") && !shown.out.contains("pa55"),
+            QVERIFY2(shown.out.contains("http://me@old.example/") && !shown.out.contains("pa55") &&
+                         !shown.out.contains("canary"),
                      shown.out);
         }
         QCOMPARE(Program({u"ostrelle://config?gatewayBaseURL=ftp://evil.example"_s}).waitForEnd(),
