@@ -5,7 +5,6 @@
 #include "gateway/StandInGateway.h"
 #include "support/SimulatedGateway.h"
 
-#include <QJsonDocument>
 #include <QLocalSocket>
 #include <QRegularExpression>
 #include <QTest>
@@ -48,11 +47,6 @@ struct Step {
     QString told; // a pattern
     QByteArray input = {};
 };
-
-QJsonObject object(const QByteArray &line)
-{
-    return QJsonDocument::fromJson(line).object();
-}
 
 // What the program answers to a line.
 QByteArray say(const QString &socket, const QByteArray &line)
@@ -111,8 +105,8 @@ QList<Step> whatThereIsToDo(const QString &gateway)
         {u"gateways encrypt"_s, 0, u"^$"_s},
         {u"token reset"_s, 1, u"makes no new token"_s},
         {u"token reset; pair --text"_s, 0, u"^ostrelle:.*&token=new\n$"_s},
-        {u"agents set SCOUT --name Fox --emoji 🦊; agents set fox --name Vix; agents"_s, 0,
-         u"^Shown.*\n🦊 Vix +busy"_s},
+        {u"agents set SCOUT --name Jo; agents set jo --emoji 🦊; agents set jo --name Vix; agents"_s,
+         0, u"^Shown.*\n🦊 Vix +busy"_s},
         {u"agents set vix"_s, 1, u"neither a name nor an emoji"_s},
         {u"agents reset vix; agents reset vix"_s, 1, u"^Shown as: Scout\n.*no agent"_s},
         {u"projects sync"_s, 1, u"the gateway's tool was not found"_s},
@@ -127,11 +121,11 @@ QList<Step> whatThereIsToDo(const QString &gateway)
          "key\n"},
         {u"settings off voice-agent; gemini-key remove; settings --json"_s, 0,
          u"Key\": false.*agent\",\n *\"on\": false.*autostart\",\n *\"on\": false"_s},
-        {u"setup install"_s, 2, u"there is no password"_s},
+        {u"setup install"_s, 2, u"there is no password"_s, "\npw\n"},
         {u"setup install"_s, 1, u"^Installing.*Mac.\nmissing .*Agent configured\n"_s, "pw\n"},
+        {u"setup progress --json"_s, 1, u"^{.*\"messages\":\\[\"Installing.*:false}\n$"_s},
         {u"setup voice"_s, 1, u"^Creating config…\n.*Setup complete!\nmissing "_s},
         {u"setup serve"_s, 1, u"^Configuring Tailscale.*\nTry manually.*active\n +here: ost"_s},
-        {u"setup progress --json"_s, 1, u"^{.*\"messages\":\\[\"Creating.*:false}\n$"_s},
     };
 }
 
@@ -156,11 +150,14 @@ private Q_SLOTS:
     {
         const Desk desk;
         const QList<std::pair<QString, QString>> texts{
-            {u"status"_s, u"Gateway +online, Home, .*\nVoice +switched off, Listening, local\n"
+            {u"status"_s, u"^Gateway +online, Home, http:[^ ]+, token stored, not encrypted\n"
+                          "Tailscale +Tailscale not running — remote access unavailable\n"
+                          "Voice +switched off, Listening, local\n"
                           "Status server +running, port \\d+\nAgents +[^,]+, \\d+ bytes, ~/"_s},
             {u"agents"_s, u"Scout +busy · 1 of 2 +m +reads  \\[31m {6}the news\n"_s},
             {u"agents --json"_s, u"\"parent\": \"main\".*\"running\": true"_s},
-            {u"projects"_s, u"Attic +green +40% +tidy\n  Boxes +red +7% +all\n"_s},
+            {u"projects"_s,
+             u"Attic +green +40% +tidy\n  Boxes +red +7% +all\n  Shelf +red +0%\n"_s},
             {u"cron"_s, u"Nightly +DISABLED +every 1d +now +then\n"_s},
             {u"cron --json"_s, u"\"payload\": \"tidies\".*\"running\": true"_s},
             {u"gateways"_s, u"\\*  Home +http:.* +stored\n"_s},
@@ -190,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(ctl({u"chat"_s, u"-"_s}, "what time\nis it\n").status, 0);
         playSimulator(desk.home, {{u"service"_s, u"error"_s}});
         take({u"chat what time is it"_s, 1, u"^ostrellectl: Gateway error\n$"_s});
-        QCOMPARE(ctl({u"chat"_s, u"-"_s}, QByteArray(65'500, 'x')).err,
+        QCOMPARE(ctl({u"chat"_s, u"-"_s}, QByteArray(65'495, 'x')).err,
                  "ostrellectl: that is too long\n");
         QVERIFY(ctl({u"pair"_s, u"--text"_s}).out.contains("&token=" + desk.gateway.token()));
     }
@@ -243,14 +240,13 @@ private Q_SLOTS:
         QCOMPARE(ctl({u"mute"_s, u"--toggle"_s}).status, 0);
         QTRY_COMPARE(desk.agent.requests("/mute").size(), 2);
         QCOMPARE(desk.agent.requests("/unmute").size(), 1);
-        QVERIFY(ctl({u"status"_s}).out.contains("switched off"));
-        QCOMPARE(ctl({u"voice"_s, u"start"_s}).out, "Voice: Listening\n");
+        take({u"voice start; settings"_s, 0, u"^Voice: Listening\n.*voice-agent +on\n"_s});
         QCOMPARE(ctl({u"settings"_s, u"off"_s, u"voice-agent"_s}).status, 0);
         desk.agent.close();
         QTRY_COMPARE_WITH_TIMEOUT(ctl({u"mute"_s}).status, 1, patienceMilliseconds);
         QVERIFY(ctl({u"status"_s}).out.contains("switched off"));
         take({u"voice start"_s, 1, u"Voice script not found"_s});
-        take({u"voice restart"_s, 1, u"Voice script not found"_s});
+        take({u"settings off voice-agent; voice restart"_s, 1, u"Voice script not found"_s});
         QVERIFY(!ctl({u"health"_s}).out.contains("Voice agent")); // it is not to start by itself
         take({u"settings on voice-autostart; health"_s, 1, u"Voice agent not running\n$"_s});
         QCOMPARE(ctl({u"voice"_s, u"stop"_s}).out, "Voice: Offline\n");
@@ -274,7 +270,7 @@ private Q_SLOTS:
             run(u"timeout"_s, QStringList{u"-sINT"_s, u"5"_s, first.program()} + first.arguments());
         QCOMPARE(other.status, 124);
         QVERIFY2(other.out.contains("Creating config"), other.out);
-        QVERIFY2(other.err.contains("way already") && other.err.contains("shows it"), other.err);
+        QVERIFY2(other.err.contains("way already") && other.err.contains("again\n"), other.err);
         desk.home.write(u"go"_s, {});
         QTRY_VERIFY_WITH_TIMEOUT((shown += first.readAll()).contains("\"working\":false"), inTime);
     }
@@ -286,39 +282,39 @@ private Q_SLOTS:
         desk.home.writeScript(u"bin/tailscale"_s,
                               "[ \"$1 $2\" = 'serve --bg' ] && exec sleep 60; exit 1");
         QTRY_VERIFY(ctl({u"status"_s}).out.contains("Listening"));
-        // What is asked, and what its answer must have; "problem" of one that cannot be done here.
+        // What is asked, and what its answer must have; a problem where it cannot be done here.
         const QByteArrayList questions =
-            QByteArray(R"("hello" data "status" documents "agents" agents "projects" projects
-                "cron" jobs "setup" checks "setup-install","password":"\t" problem
-                "setup-serve" next "setup-serve" joined
-                "setup-install","password":"pw" problem "setup-progress","from":0 messages
-                "settings" settings "setting-on","name":"magic-dns" settings
-                "setting-off","name":"magic-dns" settings "gemini-key-set","key":"k" data
-                "gemini-key-remove" data "agent-set","agent":"scout","name":"Fox" emoji
-                "agent-reset","agent":"scout" emoji "projects-sync" problem "diagnose" text
-                "panel" problem "unmute" label "voice-stop" label
-                "token-set","token":"t0ken","gateway":"Home" url "gateways" gateways
-                "gateway-find" devices "gateway-add-device","device":"x" problem
-                "gateway-add","url":"box" url "gateway-use","gateway":"box" url
-                "gateway-remove","gateway":"box" url "gateway-encrypt" problem
-                "pair","form":"code" rows "pair","form":"link" link "token-remove" url
-                "token-reset" problem "chat","text":"x" problem "chat","text":"\t" problem)")
+            QByteArray(R"("hello" "data":{} "status" "documents":[{ "agents" "agents":[{ "projects"
+                "projects":[{ "cron" "jobs":[{ "setup" "checks":[{ "setup-install","password":"\t"
+                "problem":{ "setup-serve" "next":0 "setup-serve" "joined":true
+                "setup-install","password":"pw" "problem":{ "setup-progress","from":0 "messages":[
+                "settings" "settings":[{ "setting-on","name":"magic-dns"
+                {"name":"magic-dns","on":true} "setting-off","name":"magic-dns"
+                {"name":"magic-dns","on":false} "gemini-key-set","key":"k" "data":{}
+                "gemini-key-remove" "data":{} "agent-set","agent":"scout","name":"Fox"
+                {"emoji":"✨","id":"scout","name":"Fox"} "agent-reset","agent":"scout"
+                {"emoji":"✨","id":"scout","name":"Scout"} "projects-sync" "problem":{ "diagnose"
+                "text": "panel" "problem":{ "unmute" "label":"Listening" "voice-stop"
+                "label":"Offline" "token-set","token":"t0ken","gateway":"Home" "url": "gateways"
+                "hasToken":true "gateway-find" "devices":[] "gateway-add-device","device":"x"
+                "problem":{ "gateway-add","url":"box" box:18789 "gateway-use","gateway":"box"
+                box:18789 "gateway-remove","gateway":"box" box:18789 "gateway-encrypt" "problem":{
+                "pair","form":"code" "rows":[ "pair","form":"link" "link": "token-remove" box:18789
+                "token-reset" "problem":{ "chat","text":"x" "problem":{ "chat","text":"\t"
+                "problem":{)")
                 .simplified()
                 .split(' ');
         QList<QByteArray> lines;
         for (qsizetype i = 0; i < questions.size(); i += 2) {
             lines.append(R"({"protocol":1,"command":)" + questions.at(i) + '}');
             lines.append(say(desk.home.socket(), lines.last()));
-            const QJsonObject told = object(lines.last());
-            const QString wanted = QString::fromLatin1(questions.at(i + 1));
-            QVERIFY2(told.contains(wanted) || told["data"_L1].toObject().contains(wanted),
-                     questions.at(i) + ": " + lines.last());
+            QVERIFY2(lines.last().contains(questions.at(i + 1)), lines.join('\n'));
         }
         const QList<std::pair<QByteArray, QByteArray>> refused{
-            {R"({"protocol":1,"command":"fly"})", "command"},
-            {"{status", "request"},
-            {R"({"command":"status"})", "request"},
-            {R"({"protocol":1,"command":1})", "request"},
+            {R"({"protocol":1,"command":"fly"})", R"("kind":"command")"},
+            {"{status", R"("kind":"request")"},
+            {R"({"command":"status"})", R"("kind":"request")"},
+            {R"({"protocol":1,"command":1})", R"("kind":"request")"},
             {R"({"protocol":1,"command":"gemini-key-set"})", "there is no key"},
             {R"({"protocol":1,"command":"token-set"})", "there is no token"},
             {R"({"protocol":2})", "is older than this ostrellectl; restart"},
@@ -326,9 +322,7 @@ private Q_SLOTS:
         };
         for (const auto &[line, why] : refused) {
             lines.append(say(desk.home.socket(), line));
-            const QJsonObject problem = object(lines.last())["problem"_L1].toObject();
-            QVERIFY2(problem["kind"_L1] == QLatin1StringView(why) || lines.last().contains(why),
-                     lines.last());
+            QVERIFY2(lines.last().contains(why), lines.last());
         }
         QCOMPARE(ctl({u"quit"_s}).status, 0); // the tool that hangs ends with it
         QCOMPARE(desk.program->waitForEnd(), 0);
@@ -350,12 +344,13 @@ private Q_SLOTS:
         config.gateway.saved->append(
             {.name = u"Gran"_s, .url = u"http://me:pa55@old.example/?t=canary#canary"_s});
         const QString odd = u"http://me:pa55/@#pa55@old.example/?t=canary"_s;
-        config.gateway.saved->append({.name = odd, .url = odd});
+        config.gateway.saved->append({.name = odd, .url = odd, .token = u"pa55"_s});
         config.save();
         QCOMPARE(ctl({u"gateways"_s, u"add"_s, u"box"_s}).status, 0); // reads it again
-        QCOMPARE(ctl({u"token"_s, u"set"_s, u"box"_s}, "statusFile\n").status, 0);
+        QCOMPARE(ctl({u"token"_s, u"set"_s, u"box"_s}, "status\n").status, 0);
+        take({u"gemini-key set"_s, 0, {}, "Locale\n"});
         for (const QString &shows :
-             {u"gateways use http://me@old.example/"_s, u"gateways --json"_s, u"status"_s}) {
+             {u"gateways use http://me@old.example/"_s, u"gateways --json"_s, u"status --json"_s}) {
             const Run shown = ctl(shows.split(u' '));
             QVERIFY2(shown.out.contains("http://me@old.example/") && !shown.out.contains("pa55") &&
                          !shown.out.contains("canary"),
@@ -370,17 +365,17 @@ private Q_SLOTS:
         QCOMPARE(report, run.out);
         QVERIFY(!(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther)));
         for (const QByteArray &secret :
-             {token, QByteArray("canary"), QByteArray("pa55"), QByteArray("old.example"),
-              QByteArray("Gran"), desk.home.path().toUtf8()}) {
+             QByteArrayList{token, "canary", "pa55", "me@", "//box", "old.example", "Gran",
+                            desk.home.path().toUtf8()}) {
             QVERIFY2(!report.contains(secret), secret);
             QVERIFY2(!desk.program->output().contains(secret) || secret.startsWith('/'), secret);
         }
-        for (const char *part :
-             {"Ostrelle 0", "Listening on port", "\"[removed]\"", "missing  Agent configured",
-              "ageSeconds", "\"http://[host 1]/\"", "Link for \"[host]\" refused"}) {
+        for (const char *part : {"Ostrelle 0", "Listening on port", "\"[removed]File\"",
+                                 "\n[removed] ", "missing  Agent configured", "ageSeconds",
+                                 "\"http://[host 1]/\"", "Link for \"[host]\" refused"}) {
             QVERIFY2(report.contains(part), part);
         }
-        QCOMPARE(ctl({u"diagnose"_s, file}).status, 1); // it is there already
+        take({u"diagnose "_s + file, 1, u": File exists\n$"_s});
     }
 };
 
