@@ -122,7 +122,8 @@ private Q_SLOTS:
         QVERIFY(!commandLine.readAll().contains("secret"));
         QCOMPARE(Program().waitForEnd(), 0);
         const auto refused =
-            u"ostrelle://config?gatewayBaseURL=http://me:hidden@box&token=hidden"_s;
+            u"ostrelle://config?gatewayBaseURL=http://me:hidden@%1&token=hidden"_s.arg(
+                QString(300, u'x'));
         QCOMPARE(Program({refused}).waitForEnd(), 0);
         const QString base = gateway.url();
         Program second({u"ostrelle://config?gatewayBaseURL=%1&token=s%2526t"_s.arg(base)});
@@ -137,7 +138,7 @@ private Q_SLOTS:
         QCOMPARE(home.storedToken(OstrelleConfig::defaults().gateway.url), std::nullopt);
         QCOMPARE(first.endWith(SIGTERM), 0);
         QVERIFY(!first.output().contains("s%26t") && !first.output().contains("hidden"));
-        QVERIFY(first.output().contains("Link for \"box\" refused"));
+        QVERIFY(first.output().contains("Link for \"" + QByteArray(253, 'x') + "\" refused"));
         QVERIFY(!home.read(u".ostrelle/secrets.json"_s).contains("s%26t"));
     }
 
