@@ -110,9 +110,9 @@ QList<Step> whatThereIsToDo(const QString &gateway)
          0, u"^Shown.*\n🦊 Vix +busy"_s},
         {u"agents set vix"_s, 1, u"neither a name nor an emoji"_s},
         {u"agents reset vix; agents reset vix"_s, 1, u"^Shown as: Scout\n.*no agent"_s},
-        {u"projects sync"_s, 1, u"the gateway's tool was not found"_s},
+        {u"--version; projects sync"_s, 1, u"^ostrellectl 0.*the gateway's tool was not found"_s},
         {u"settings on voice-autostart"_s, 1, u"is switched off"_s},
-        {u"settings on flight-mode"_s, 1, u"no setting of that name"_s},
+        {u"settings; settings on flight-mode"_s, 1, u"autostart +off.*no setting of that name"_s},
         {u"settings off project-tracking"_s, 1, u"goes on tracking projects: its tool"_s},
         {u"settings on voice-agent; settings on voice-autostart; settings on launch-at-login; "
          "gemini-key set; settings"_s,
@@ -153,12 +153,12 @@ private Q_SLOTS:
         const QList<std::pair<QString, QString>> texts{
             {u"status"_s, u"^Gateway +online, Home, http:[^ ]+, token stored, not encrypted\n"
                           "Tailscale +Tailscale not running — remote access unavailable\n"
-                          "Voice +switched off, Listening, local\n"
-                          "Status server +running, port \\d+\nAgents +[^,]+, \\d+ bytes, ~/"_s},
-            {u"agents"_s, u"Scout +busy · 1 of 2 +m +reads  \\[31m {6}the news\n"_s},
+                          "Voice +switched off, Listening, local\nStatus server +running, port "
+                          "\\d+\nAgents +[^,]+, \\d+ bytes, ~/.*\nSecrets +in "_s},
+            {u"agents"_s, u"Scout +busy · 1 of 2 +m +r\u0301eads  \\[31m {6}the news\n"_s},
             {u"agents --json"_s, u"\"parent\": \"main\".*\"running\": true"_s},
             {u"projects"_s,
-             u"Attic +green +40% +tidy\n  Boxes +red +7% +all\n  Shelf +red +0%\n"_s},
+             u"Attic +green +40% +tidy\n  Boxes +red +7% +all\n  Shelf +red +10%\n"_s},
             {u"cron"_s, u"Nightly +DISABLED +every 1d +now +then\n"_s},
             {u"cron --json"_s, u"\"payload\": \"tidies\".*\"running\": true"_s},
             {u"gateways"_s, u"\\*  Home +http:.* +stored\n"_s},
@@ -173,7 +173,7 @@ private Q_SLOTS:
             QVERIFY2(QTest::qWaitFor(isTold, patienceMilliseconds), told.out + told.err);
             QCOMPARE(told.status, 0);
         }
-        take({u"setup"_s, 1, u"missing  Agent configured\n           duskrell onboard\n"_s});
+        take({u"setup"_s, 1, u", here.*missing  Agent configured\n           duskrell onboard"_s});
     }
 
     void chatsOnceTheTokenIsRight()
@@ -206,11 +206,15 @@ private Q_SLOTS:
         desk.home.write(u".ostrelle/config.json.unfinished/in/it"_s, {});
         desk.home.write(u".ostrelle/secrets.json.new/in/it"_s, {});
         takeAll({{u"gemini-key set"_s, 1, u"it holds until"_s, "key\n"},
-                 {u"settings off magic-dns"_s, 1, u"it holds until"_s},
+                 {u"settings on launch-at-login; settings off magic-dns"_s, 1, u"it holds until"_s},
                  {u"agents set scout --name X"_s, 1, u"it holds until"_s},
                  {u"gateways add chest"_s, 1, u"config.json was not saved: "_s},
                  {u"token set"_s, 1, u"Token not saved: "_s, "t\n"},
                  {u"projects"_s, 1, u"\nTracker unreadable: [^\n]+\n$"_s}});
+        desk.home.writeScript(u".local/bin/duskrell"_s,
+                              R"(echo '{"jobs":[{"id":"p","name":"OSTRELLE Project Tracker"}]}')");
+        QDir(desk.home.path(u".config/autostart"_s)).removeRecursively();
+        take({u"projects sync; settings"_s, 0, u"^SETTING.*login +off\n"_s});
         desk.home.writeScript(u".local/bin/tailscale"_s, "exec sleep 60");
         std::array<QLocalSocket, 8> looking; // all that may at once
         for (QLocalSocket &client : looking) {
@@ -235,7 +239,7 @@ private Q_SLOTS:
         desk.agent.answer("/status",
                           StandInGateway::response(200, R"({"state":"listening","muted":true})"));
         QTRY_VERIFY(ctl({u"status"_s}).out.contains("Muted"));
-        take({u"mute; unmute"_s, 0, {}});
+        take({u"mute; mute; unmute"_s, 0, {}});
         desk.agent.answer("/status", StandInGateway::response(200, R"({"state":"listening"})"));
         QTRY_VERIFY(ctl({u"status"_s}).out.contains("Listening"));
         QCOMPARE(ctl({u"mute"_s, u"--toggle"_s}).status, 0);
@@ -260,6 +264,7 @@ private Q_SLOTS:
         desk.home.write(u".ostrelle/data/models/kokoro-v1.0.onnx.incomplete"_s, {});
         desk.home.writeScript(u"bin/curl"_s, "while [ ! -e ~/go ]; do sleep 0.1; done");
         QProcess first;
+        first.setChildProcessModifier([] { ::signal(SIGINT, SIG_IGN); }); // as in the background
         QByteArray shown;
         first.start(builtProgram(u"ostrellectl"_s), {u"setup"_s, u"voice"_s, u"--json"_s});
         constexpr int inTime = 25'000; // an answer without messages takes 30 s
@@ -269,8 +274,9 @@ private Q_SLOTS:
         const Run other =
             run(u"timeout"_s, QStringList{u"-sINT"_s, u"5"_s, first.program()} + first.arguments());
         QCOMPARE(other.status, 124);
-        QVERIFY2(other.out.contains("Creating config"), other.out);
-        QVERIFY2(other.err.contains("way already") && other.err.contains("again\n"), other.err);
+        QVERIFY2(other.out.contains("Creating config") && other.out.count('\n') == 1, other.out);
+        QVERIFY2(other.err.contains("way already") && other.err.endsWith("again\n"), other.err);
+        ::kill(static_cast<pid_t>(first.processId()), SIGINT);
         desk.home.write(u"go"_s, {});
         QTRY_VERIFY_WITH_TIMEOUT((shown += first.readAll()).contains("\"working\":false"), inTime);
     }
@@ -341,8 +347,9 @@ private Q_SLOTS:
         QCOMPARE(ctl({u"token"_s, u"set"_s}, token).status, 0);
         QTRY_COMPARE(ctl({u"chat"_s, u"canary in the chat"_s}).status, 0);
         OstrelleConfig config = OstrelleConfig::load();
-        config.gateway.saved->append(
-            {.name = u"Gran"_s, .url = u"http://me:pa55@old.example/?t=canary#canary"_s});
+        config.gateway.saved->append({.name = u"Gran"_s,
+                                      .url = u"http://me:pa55@old.example/?t=canary#canary"_s,
+                                      .token = u"Versions"_s});
         const QString odd = u"http://me:pa55/@#pa55@old.example/?t=canary"_s;
         config.gateway.saved->append({.name = odd, .url = odd, .token = u"pa55"_s});
         config.save();
@@ -370,9 +377,10 @@ private Q_SLOTS:
             QVERIFY2(!report.contains(secret), secret);
             QVERIFY2(!desk.program->output().contains(secret) || secret.startsWith('/'), secret);
         }
-        for (const char *part : {"Ostrelle 0", "Listening on port", "\"[removed]File\"",
-                                 "\n[removed] ", "missing  Agent configured", "ageSeconds",
-                                 "\"http://[host 1]/\"", "Link for \"[host]\" refused"}) {
+        for (const char *part :
+             {"Ostrelle 0", "Listening on port", "\"[removed]File\"", "\n[removed] ",
+              "missing  Agent configured", "ageSeconds", "\"http://[host 1]/\"",
+              "Link for \"[host]\" refused", "== [removed]\n", "\nXDG_CURRENT_DESKTOP="}) {
             QVERIFY2(report.contains(part), part);
         }
         take({u"diagnose "_s + file, 1, u": File exists\n$"_s});
